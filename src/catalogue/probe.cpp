@@ -1,0 +1,7 @@
+#include "catalogue/catalogue.hpp"
+
+namespace catalogue {
+
+void trovanomi() {}
+
+}  // namespace catalogue

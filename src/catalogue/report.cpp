@@ -1,0 +1,10 @@
+#include "catalogue/catalogue.hpp"
+
+namespace catalogue {
+
+bool listascritta = false;
+
+void stampafile() {}
+void scrivilista() {}
+
+}  // namespace catalogue

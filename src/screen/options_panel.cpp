@@ -1,0 +1,7 @@
+#include "screen/panels.hpp"
+
+namespace screen {
+
+void stampaopzioni() {}
+
+}  // namespace screen
