@@ -24,8 +24,8 @@ enum class Action : std::uint8_t { none, option, up, down, run, write };
 // came as an ordinary key or as an extended key's second code.
 constexpr std::array<Action, 256> make_table() {
   std::array<Action, 256> table{};
-  for (char key : {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f',
-                   'h', 'i', 'j', 'k', 'l'})
+  for (char key : {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a',
+                   'b', 'c', 'd', 'e', 'f', 'h', 'i', 'j', 'k', 'l'})
     table[static_cast<std::uint8_t>(key)] = Action::option;
   table[kUp] = Action::up;
   table[kDown] = Action::down;

@@ -27,9 +27,15 @@ std::string_view format_into(char (&text)[kFormatBuffer], const char* format, va
 
 }  // namespace
 
-void attach(Terminal* terminal) { the_terminal = terminal; }
-Terminal* attached() { return the_terminal; }
-Screen& screen() { return the_screen; }
+void attach(Terminal* terminal) {
+  the_terminal = terminal;
+}
+Terminal* attached() {
+  return the_terminal;
+}
+Screen& screen() {
+  return the_screen;
+}
 
 void reset() {
   the_screen = Screen{};
@@ -40,10 +46,18 @@ void reset() {
 void window(int left, int top, int right, int bottom) {
   the_screen.window(left, top, right, bottom);
 }
-void clrscr() { the_screen.clrscr(); }
-void gotoxy(int column, int row) { the_screen.gotoxy(column, row); }
-void textcolor(int colour) { the_screen.textcolor(colour); }
-void textbackground(int colour) { the_screen.textbackground(colour); }
+void clrscr() {
+  the_screen.clrscr();
+}
+void gotoxy(int column, int row) {
+  the_screen.gotoxy(column, row);
+}
+void textcolor(int colour) {
+  the_screen.textcolor(colour);
+}
+void textbackground(int colour) {
+  the_screen.textbackground(colour);
+}
 
 void cprintf(const char* format, ...) {
   char text[kFormatBuffer];
@@ -68,7 +82,9 @@ int getch() {
   return codes[0];
 }
 
-void set_stdout_on_screen(bool on_screen) { stdout_on_screen = on_screen; }
+void set_stdout_on_screen(bool on_screen) {
+  stdout_on_screen = on_screen;
+}
 
 void print(const char* format, ...) {
   char text[kFormatBuffer];

@@ -39,11 +39,17 @@ void Screen::gotoxy(int column, int row) {
   cursor_row_ = y;
 }
 
-void Screen::textcolor(int colour) { fg_ = static_cast<std::uint8_t>(colour & 0x0F); }
+void Screen::textcolor(int colour) {
+  fg_ = static_cast<std::uint8_t>(colour & 0x0F);
+}
 
-void Screen::textbackground(int colour) { bg_ = static_cast<std::uint8_t>(colour & 0x07); }
+void Screen::textbackground(int colour) {
+  bg_ = static_cast<std::uint8_t>(colour & 0x07);
+}
 
-void Screen::put(std::uint8_t code) { put_in(window_, code); }
+void Screen::put(std::uint8_t code) {
+  put_in(window_, code);
+}
 
 void Screen::write(std::string_view codes) {
   for (char c : codes) put(static_cast<std::uint8_t>(c));

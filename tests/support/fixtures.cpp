@@ -1,6 +1,7 @@
 #include "support/fixtures.hpp"
 
 #include <ftw.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +10,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-#include <gtest/gtest.h>
 
 #include "console/console.hpp"
 #include "menu.hpp"
@@ -35,8 +34,8 @@ int open_up(const char* path, const struct stat* st, int type, struct FTW*) {
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/cartmenu-test-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/cartmenu-test-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
@@ -95,6 +94,7 @@ MenuRun run_menu(const std::string& directory, const std::vector<int>& keys) {
   result.bells = terminal.bells();
   result.hand_overs = terminal.hand_overs();
   result.keys_read = terminal.keys_read();
+  result.changed_rows = terminal.changed_rows();
   console::attach(nullptr);
   return result;
 }

@@ -1,6 +1,7 @@
 // Small helpers shared by the test suites.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,9 @@ struct MenuRun {
   int bells = 0;
   int hand_overs = 0;
   std::size_t keys_read = 0;
+  // Rows changed before each key wait: element k is what was drawn before
+  // key k was read (element 0 is the start-up).
+  std::vector<std::uint32_t> changed_rows;
 };
 MenuRun run_menu(const std::string& directory, const std::vector<int>& keys);
 

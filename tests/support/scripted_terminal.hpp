@@ -20,9 +20,10 @@ class ScriptedTerminal : public console::Terminal {
   // its second code, as getch() returns them.
   explicit ScriptedTerminal(std::vector<int> codes) : codes_(std::move(codes)) {}
 
-  void present(console::Screen&, int bells) override {
+  void present(console::Screen& screen, int bells) override {
     ++presents_;
     bells_ += bells;
+    changed_rows_.push_back(screen.take_changed_rows());
   }
   int read_key(std::uint8_t (&codes)[2]) override {
     if (next_ >= codes_.size()) throw ScriptEnded();
@@ -39,6 +40,8 @@ class ScriptedTerminal : public console::Terminal {
   int hand_overs() const { return hand_overs_; }
   int take_backs() const { return take_backs_; }
   int releases() const { return releases_; }
+  // The rows changed before each present, one bit per row (bit 0 is row 1).
+  const std::vector<std::uint32_t>& changed_rows() const { return changed_rows_; }
 
  private:
   std::vector<int> codes_;
@@ -48,6 +51,7 @@ class ScriptedTerminal : public console::Terminal {
   int hand_overs_ = 0;
   int take_backs_ = 0;
   int releases_ = 0;
+  std::vector<std::uint32_t> changed_rows_;
 };
 
 }  // namespace testing_support
