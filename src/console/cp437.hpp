@@ -16,6 +16,16 @@ char cp437_to_ascii(std::uint8_t code);
 // to itself, control codes included.
 int cp437_from_unicode(char32_t character);
 
+// One character of strict UTF-8 at the start of `text` (no overlong forms,
+// surrogates or characters past U+10FFFF): its length in bytes is 0 when
+// `text` is a valid but unfinished start, and -1 when its first byte begins
+// no valid sequence.
+struct Utf8Char {
+  char32_t character;
+  int length;
+};
+Utf8Char decode_utf8(std::string_view text);
+
 // Converts UTF-8 text (a file name) to CP437 codes: each character becomes
 // its CP437 code, or '?' when it has none; each byte that is not part of
 // valid UTF-8 becomes '?'. Writes at most `capacity` codes, no NUL, and
