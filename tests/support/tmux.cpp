@@ -350,11 +350,21 @@ bool TermScreen::blank() const {
   return true;
 }
 
+namespace {
+
+// What a user sees: the text colour of a blank cell does not show.
+bool looks_same(const TermCell& one, const TermCell& other) {
+  if (one.glyph != other.glyph || one.background() != other.background()) return false;
+  return one.glyph == " " || one.text_colour() == other.text_colour();
+}
+
+}  // namespace
+
 bool TermScreen::same_region(const TermScreen& other, int left, int top, int right,
                              int bottom) const {
   for (int r = top; r <= bottom; ++r)
     for (int c = left; c <= right; ++c)
-      if (!(at(c, r) == other.at(c, r))) return false;
+      if (!looks_same(at(c, r), other.at(c, r))) return false;
   return true;
 }
 

@@ -76,7 +76,8 @@ class TermScreen {
   std::array<int, 2> find(std::string_view needle) const;
   bool contains(std::string_view needle) const { return find(needle)[0] != 0; }
   bool blank() const;
-  // Same glyphs and colours as `other` in columns left-right of rows top-bottom.
+  // Looks the same as `other` in columns left-right of rows top-bottom: same
+  // glyphs and colours, the text colour of blanks aside.
   bool same_region(const TermScreen& other, int left, int top, int right, int bottom) const;
   // Every row, numbered, for a failure message.
   std::string dump() const;
