@@ -3,12 +3,9 @@
 // terminal's sequences give the PC codes.
 #include "console/tty.hpp"
 
+// Functions, not macros: curses' `timeout` macro would hide KeyDecoder's.
+#define NCURSES_NOMACROS
 #include <curses.h>
-
-#include "console/cp437.hpp"
-#include "console/keys.hpp"
-// curses' macro of that name would hide KeyDecoder::timeout.
-#undef timeout
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -22,6 +19,9 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+
+#include "console/cp437.hpp"
+#include "console/keys.hpp"
 
 namespace console {
 
