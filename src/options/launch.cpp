@@ -1,7 +1,6 @@
+#include <algorithm>
 #include <cstdio>
-#include <string>
-#include <utility>
-#include <vector>
+#include <cstring>
 
 #include "catalogue/catalogue.hpp"
 #include "console/console.hpp"
@@ -62,17 +61,14 @@ bool appends(const Switch& row, int value) {
          (value - row.lowest) % row.step == 0;
 }
 
-std::string switch_text(const Switch& row, int value) {
-  if (!appends(row, value)) return {};
-  std::string text = row.letters;
-  if (row.numeric) text += ' ' + std::to_string(value);
-  return text + ' ';
-}
-
-// Copy into a NUL-terminated buffer, never past its end.
+// Appends the switch for `value`, if it gives one, at `end` of `text`.
 template <std::size_t Size>
-void store(char (&buffer)[Size], const std::string& text) {
-  std::snprintf(buffer, Size, "%s", text.c_str());
+void append_switch(char (&text)[Size], std::size_t& end, const Switch& row, int value) {
+  if (!appends(row, value) || end >= Size) return;
+  const int written = row.numeric
+                          ? std::snprintf(text + end, Size - end, "%s %d ", row.letters, value)
+                          : std::snprintf(text + end, Size - end, "%s ", row.letters);
+  if (written > 0) end = std::min(Size - 1, end + static_cast<std::size_t>(written));
 }
 
 // The selected entry's name exactly as on disk; none with an empty catalogue.
@@ -81,20 +77,27 @@ const char* selected_name() {
   return catalogue::filetrovati[screen::inizio].ff_fullname;
 }
 
+// Words of the switch string, split apart for the argument vector; opstring
+// itself stays as it was built.
+char switch_words[kOpstringSize];
+
 // What the emulator is given: its name, each switch word, then the file.
-std::vector<std::string> emulator_arguments() {
-  std::vector<std::string> arguments{"snes9x"};
-  for (std::string& word : process::split_at_spaces(opstring)) arguments.push_back(std::move(word));
-  if (const char* name = selected_name()) arguments.emplace_back(name);
+process::Arguments emulator_arguments() {
+  static char emulator[] = "snes9x";
+  process::Arguments arguments;
+  arguments.add(emulator);
+  std::memcpy(switch_words, opstring, sizeof switch_words);
+  arguments.add_words(switch_words);
+  if (const char* name = selected_name()) arguments.add(const_cast<char*>(name));
   return arguments;
 }
 
 }  // namespace
 
 void attivaopzioni() {
-  std::string switches;
-  for (const Switch& row : kSwitches) switches += switch_text(row, opzioni[row.option]);
-  store(opstring, switches);
+  std::size_t end = 0;
+  opstring[0] = '\0';
+  for (const Switch& row : kSwitches) append_switch(opstring, end, row, opzioni[row.option]);
 }
 
 void lanciaemulatore() {
@@ -105,11 +108,11 @@ void lanciaemulatore() {
 
   attivaopzioni();
   const char* name = selected_name();
-  store(snes, std::string("snes9x ") + opstring + (name != nullptr ? name : ""));
+  std::snprintf(snes, sizeof snes, "snes9x %s%s", opstring, name != nullptr ? name : "");
 
   // The line above is for people to read; the emulator gets its words as
   // separate arguments, so no character of a file name is ever interpreted.
-  const std::vector<std::string> arguments = emulator_arguments();
+  const process::Arguments arguments = emulator_arguments();
   std::fflush(stdout);
   console::hand_over();
   process::run_and_wait(arguments);

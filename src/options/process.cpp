@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -12,15 +11,24 @@ extern char** environ;
 
 namespace process {
 
-std::vector<std::string> split_at_spaces(std::string_view text) {
-  std::vector<std::string> words;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = std::min(text.find(' ', start), text.size());
-    if (end > start) words.emplace_back(text.substr(start, end - start));
-    start = end + 1;
+bool Arguments::add(char* word) {
+  if (count_ == kCapacity) return false;
+  words_[count_++] = word;
+  return true;
+}
+
+void Arguments::add_words(char* text) {
+  char* at = text;
+  while (*at != '\0') {
+    while (*at == ' ') ++at;
+    if (*at == '\0') return;
+    char* word = at;
+    while (*at != ' ' && *at != '\0') ++at;
+    const bool more = *at == ' ';
+    *at = '\0';
+    if (!add(word)) return;
+    if (more) ++at;
   }
-  return words;
 }
 
 namespace {
@@ -89,18 +97,13 @@ void wait_for(pid_t child) {
 
 }  // namespace
 
-bool run_and_wait(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) return false;
-  std::vector<char*> argv;
-  argv.reserve(arguments.size() + 1);
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-
+bool run_and_wait(const Arguments& arguments) {
+  if (arguments.size() == 0) return false;
   const CleanSignals attributes;
   if (attributes.get() == nullptr) return false;
   const ChildInForeground foreground;
   pid_t child = 0;
-  if (posix_spawnp(&child, argv[0], nullptr, attributes.get(), argv.data(), environ) != 0)
+  if (posix_spawnp(&child, arguments[0], nullptr, attributes.get(), arguments.argv(), environ) != 0)
     return false;
   wait_for(child);
   return true;

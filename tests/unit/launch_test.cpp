@@ -24,7 +24,7 @@ namespace {
 using testing_support::TempDir;
 using Words = std::vector<std::string>;
 
-TEST(SplitAtSpaces, GivesTheWordsBetweenSpaces) {
+TEST(Arguments, TakesTheWordsBetweenSpaces) {
   const struct {
     const char* text;
     Words words;
@@ -35,7 +35,24 @@ TEST(SplitAtSpaces, GivesTheWordsBetweenSpaces) {
       {"-S -stereo -h 10 ", {"-S", "-stereo", "-h", "10"}},
       {"  a  b", {"a", "b"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(process::split_at_spaces(c.text), c.words) << c.text;
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    process::Arguments arguments;
+    arguments.add_words(text.data());
+    Words words;
+    for (int at = 0; at < arguments.size(); ++at) words.emplace_back(arguments[at]);
+    EXPECT_EQ(words, c.words) << c.text;
+    EXPECT_EQ(arguments.argv()[arguments.size()], nullptr);
+  }
+}
+
+TEST(Arguments, StopsWhenFull) {
+  std::string text;
+  for (int word = 0; word < process::Arguments::kCapacity + 5; ++word) text += "w ";
+  process::Arguments arguments;
+  arguments.add_words(text.data());
+  EXPECT_EQ(arguments.size(), process::Arguments::kCapacity);
+  EXPECT_EQ(arguments.argv()[arguments.size()], nullptr);
 }
 
 // One run of the fake emulator, as it logged it.
