@@ -81,6 +81,11 @@ void install_handlers() {
   ::sigaction(SIGWINCH, &action, nullptr);
 }
 
+bool has_capability(const char* capability) {
+  const char* bytes = tigetstr(capability);
+  return bytes != nullptr && bytes != reinterpret_cast<const char*>(-1);
+}
+
 void append_restore(const char* capability) {
   const char* bytes = tigetstr(capability);
   if (bytes == nullptr || bytes == reinterpret_cast<const char*>(-1)) return;
@@ -367,6 +372,12 @@ std::unique_ptr<Terminal> open_tty(const char*& why) {
     return nullptr;
   }
   set_term(curses);
+  if (!has_capability("cup")) {
+    endwin();
+    delscreen(curses);
+    why = "the terminal in TERM cannot move its cursor";
+    return nullptr;
+  }
   // ncurses only reads the terminal's description from `input`; keys are
   // read from tty_fd directly.
   nonl();
