@@ -39,6 +39,8 @@ class KeyDecoder {
   bool add_sequence(std::string_view bytes, std::uint8_t second_code);
 
   static constexpr std::size_t kMaxSequence = 15;
+  // The most bytes a reader may feed before it takes every key they made.
+  static constexpr std::size_t kMaxBurst = 64;
 
  private:
   enum class Match { kNone, kPrefix, kWhole };
@@ -53,7 +55,9 @@ class KeyDecoder {
   };
   static constexpr std::size_t kMaxSequences = 48;
   static constexpr std::size_t kMaxHeld = 16;
-  static constexpr std::size_t kMaxQueued = 4;
+  // A burst (a held-down arrow, a paste) completes one key per byte: room
+  // for the largest read and the bytes held before it.
+  static constexpr std::size_t kMaxQueued = kMaxBurst + kMaxHeld;
 
   bool utf8_;
   // Bytes of the key being decoded; a longer run of parameters is skipped.

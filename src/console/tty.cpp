@@ -305,7 +305,7 @@ class Tty final : public Terminal {
     }
     if ((watched[1].revents & POLLIN) != 0) on_resize();
     if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) return;
-    std::uint8_t bytes[64];
+    std::uint8_t bytes[KeyDecoder::kMaxBurst];
     const ssize_t count = ::read(tty_fd, bytes, sizeof bytes);
     if (count > 0) {
       for (ssize_t at = 0; at < count; ++at) decoder_.feed(bytes[at]);

@@ -253,6 +253,23 @@ int pc_colour(int ansi) {
   return kOtherColour;
 }
 
+// One tmux client command on the private server. A new session's pane gets
+// the PATH of the client that asked for it, whatever `-e PATH=` says, so a
+// pane's PATH is handed to that client as `client_path`.
+std::string run_tmux(const std::string& socket, const std::vector<std::string>& arguments,
+                     int* status, const std::string& client_path = "") {
+  std::vector<std::string> argv = {"tmux", "-L", socket, "-f", "/dev/null"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> env;
+  for (std::string& entry : server_environment())
+    if (client_path.empty() || !entry.starts_with("PATH=")) env.push_back(std::move(entry));
+  if (!client_path.empty()) env.push_back("PATH=" + client_path);
+  env.emplace_back("LC_CTYPE=C.UTF-8");
+  const Spawned done = spawn(argv, SpawnSetup{false, "", &env}, std::chrono::seconds(10));
+  if (status != nullptr) *status = done.status;
+  return done.status == 0 ? done.out : done.err;
+}
+
 }  // namespace
 
 // ---- Colours ----
@@ -439,7 +456,7 @@ Tmux::Tmux(TmuxOptions options)
   start.push_back(options_.command);
   start.push_back(status_file_);
   int status = 0;
-  const std::string output = tmux(start, &status);
+  const std::string output = run_tmux(socket_, start, &status, path);
   if (status != 0) throw std::runtime_error("tmux would not start: " + output);
 }
 
@@ -453,13 +470,7 @@ Tmux::~Tmux() {
 }
 
 std::string Tmux::tmux(std::vector<std::string> arguments, int* status) const {
-  std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null"};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> env = server_environment();
-  env.emplace_back("LC_CTYPE=C.UTF-8");
-  const Spawned done = spawn(argv, SpawnSetup{false, "", &env}, std::chrono::seconds(10));
-  if (status != nullptr) *status = done.status;
-  return done.status == 0 ? done.out : done.err;
+  return run_tmux(socket_, arguments, status);
 }
 
 void Tmux::keys(std::initializer_list<std::string_view> names) {
