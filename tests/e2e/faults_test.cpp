@@ -85,8 +85,8 @@ TEST_F(Faults, WindowChangeSignalsNeverEndTheMenu) {
   for (int k = 0; k < 3; ++k) ASSERT_TRUE(tmux.signal("cartmenu", SIGWINCH));
   tmux.keys({"1"});
   ASSERT_TRUE(comes(tmux, sound_on, "Sound ON"));
-  EXPECT_TRUE(looks_same(tmux.last(), before, 1, 1, 80, 9)) << tmux.dump();
-  EXPECT_TRUE(looks_same(tmux.last(), before, 1, 11, 80, 25)) << tmux.dump();
+  EXPECT_TRUE(tmux.last().same_region(before, 1, 1, 80, 9)) << tmux.dump();
+  EXPECT_TRUE(tmux.last().same_region(before, 1, 11, 80, 25)) << tmux.dump();
   EXPECT_FALSE(tmux.finished());
   tmux.keys({"q"});
   ASSERT_TRUE(terminal_restored(tmux, roms_));
@@ -148,12 +148,12 @@ TEST_P(ResizeWhile, ShowsTheNoticeWhenSmallAndTheSameScreenBackWithoutReadingAKe
   const auto top_left = [&](const TermScreen& s) {
     for (int row = 1; row <= 30; ++row)
       if (s.text(row <= 25 ? 81 : 1, row, 100) != spaces(row <= 25 ? 20 : 100)) return false;
-    return looks_same(s, waiting, 1, 1, 80, 25);
+    return s.same_region(waiting, 1, 1, 80, 25);
   };
   ASSERT_TRUE(comes(tmux, top_left, "the same screen in the top-left corner"));
   tmux.resize(80, 25);
   ASSERT_TRUE(comes(
-      tmux, [&](const TermScreen& s) { return looks_same(s, waiting); }, "the same screen"));
+      tmux, [&](const TermScreen& s) { return looks_like(s, waiting); }, "the same screen"));
   EXPECT_FALSE(tmux.finished());
 
   tmux.keys({wait.closing_key});
@@ -193,7 +193,7 @@ TEST_P(OnTerminal, ShowsAMenuThatWorks) {
   tmux.keys({"q"});
   ASSERT_TRUE(tmux.wait_for_exit()) << tmux.dump();
   EXPECT_EQ(tmux.exit_status(), 0);
-  EXPECT_EQ(read_file(roms_ / "out.txt"), kFarewellText);
+  EXPECT_EQ(read_file(roms_ / "out.txt"), kFarewell);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, OnTerminal,
@@ -223,7 +223,7 @@ TEST_P(EmulatorThat, LeavesTheMenuWholeOnItsReturn) {
   ASSERT_TRUE(Tmux::poll([&] { return read_file(argv_file).size() > 0; }))
       << "the emulator never ran; " << tmux.dump();
   ASSERT_TRUE(comes(
-      tmux, [&](const TermScreen& s) { return looks_same(s, before); }, "the menu as it was"));
+      tmux, [&](const TermScreen& s) { return looks_like(s, before); }, "the menu as it was"));
   tmux.keys({"Down"});
   ASSERT_TRUE(comes(
       tmux, [](const TermScreen& s) { return s.text(1, 1, 34) == entry_text(five_roms()[2]); },

@@ -63,7 +63,7 @@ const TermScreen& plain_menu() {
   if (!menu_drawn(screen))
     return ::testing::AssertionFailure() << "caption or help box gone:\n" << screen.dump();
   const TermScreen& plain = plain_menu();
-  if (!looks_same(screen, plain, 37, 1, 80, 8) || !looks_same(screen, plain, 1, 9, 80, 25))
+  if (!screen.same_region(plain, 37, 1, 80, 8) || !screen.same_region(plain, 1, 9, 80, 25))
     return ::testing::AssertionFailure() << "the options panel changed:\n"
                                          << screen.dump() << "expected:\n"
                                          << plain.dump();
@@ -194,7 +194,7 @@ TEST_F(HostileNames, AreDrawnInTheListLaunchedAsOneArgumentAndReportedAsTheyAre)
     ASSERT_TRUE(Tmux::poll([&] { return ::access(argv_file.c_str(), F_OK) == 0; }))
         << "the emulator never ran for entry " << k << "; " << tmux.dump();
     ASSERT_TRUE(comes(
-        tmux, [&](const TermScreen& s) { return looks_same(s, before); }, "the menu back"));
+        tmux, [&](const TermScreen& s) { return looks_like(s, before); }, "the menu back"));
     const std::vector<std::string> arguments = split_at_nul(read_file(argv_file));
     ASSERT_EQ(arguments.size(), 1u) << "entry " << k << ": " << read_file(argv_file);
     launched.push_back(arguments[0]);
@@ -236,7 +236,7 @@ TEST_F(HostileNames, AreDrawnInTheListLaunchedAsOneArgumentAndReportedAsTheyAre)
       "the pop-up closed"));
   tmux.keys({"q"});
   ASSERT_TRUE(tmux.wait_for_exit()) << tmux.dump();
-  EXPECT_EQ(read_file(roms_ / "out.txt"), kFarewellText);
+  EXPECT_EQ(read_file(roms_ / "out.txt"), kFarewell);
   for (const TempDir* dir : {&roms_, &records_})
     EXPECT_NE(::access((*dir / "pwned").c_str(), F_OK), 0) << "a name was run as a command";
 }

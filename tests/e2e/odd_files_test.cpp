@@ -132,7 +132,7 @@ TEST_P(SpecialFileLikeARom, IsNeitherListedNorOpened) {
   tmux.keys({"q"});
   ASSERT_TRUE(tmux.wait_for_exit()) << tmux.dump();
   EXPECT_EQ(tmux.exit_status(), 0);
-  EXPECT_EQ(read_file(roms / "out.txt"), kFarewellText);
+  EXPECT_EQ(read_file(roms / "out.txt"), kFarewell);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFileLikeARom, ::testing::ValuesIn(kSpecialFiles),
@@ -172,7 +172,7 @@ TEST(ProbeOnOddImages, UnreadableEmptyAndHugeFilesLeaveTheOthersTitled) {
   tmux.keys({"x", "q"});
   ASSERT_TRUE(tmux.wait_for_exit()) << tmux.dump();
   EXPECT_EQ(read_file(roms / "out.txt"),
-            "errore in apertura del file locked.smc \n" + std::string(kFarewellText));
+            "errore in apertura del file locked.smc \n" + std::string(kFarewell));
 }
 
 TEST(ProbeOnOddImages, FifteenHundredImagesListTheFirstThousand) {
@@ -210,7 +210,7 @@ TEST(ProbeOnOddImages, FifteenHundredImagesListTheFirstThousand) {
   tmux.keys({"q"});
   ASSERT_TRUE(tmux.wait_for_exit()) << tmux.dump();
   EXPECT_EQ(tmux.exit_status(), 0);
-  EXPECT_EQ(read_file(roms / "out.txt"), kFarewellText);
+  EXPECT_EQ(read_file(roms / "out.txt"), kFarewell);
 }
 
 }  // namespace

@@ -10,8 +10,6 @@
 namespace e2e {
 namespace {
 
-constexpr std::string_view kFarewell = "HAVE A NICE GOOD. \n \nEsecution terminated. \n";
-
 class Spine : public ::testing::Test {
  protected:
   void SetUp() override { write_roms(roms_, five_roms()); }
@@ -50,12 +48,11 @@ TEST_P(QuitKey, EndsWithTheFarewellOnAClearedScreenAndTheTerminalRestored) {
     EXPECT_TRUE(has_word(modes, mode)) << mode << " is off after exit:\n" << modes;
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, QuitKey, ::testing::Values("q", "Q", "M-F10"),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           std::replace(name.begin(), name.end(), '-', '_');
-                           return name == "Q" ? std::string("Shift_Q") : name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Keys, QuitKey, ::testing::Values("q", "Q", "M-F10"), [](const auto& info) {
+  std::string name = info.param;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name == "Q" ? std::string("Shift_Q") : name;
+});
 
 TEST_F(Spine, FarewellFollowsRedirectedStandardOutput) {
   Tmux tmux(menu_in(roms_.path(), " > farewell.txt"));
@@ -75,8 +72,8 @@ TEST_F(Spine, KeysWithoutARowChangeNothing) {
   tmux.type("é");
   // Keys are read in order: once `1` shows, every key before it is done.
   tmux.keys({"1"});
-  ASSERT_TRUE(comes(tmux, [](const TermScreen& s) { return s.text(10, 10, 3) == "ON "; },
-                    "Sound ON"));
+  ASSERT_TRUE(comes(
+      tmux, [](const TermScreen& s) { return s.text(10, 10, 3) == "ON "; }, "Sound ON"));
   const TermScreen after = tmux.last();
   EXPECT_TRUE(after.same_region(before, 1, 1, 80, 9)) << after.dump();
   EXPECT_TRUE(after.same_region(before, 1, 11, 80, 25)) << after.dump();
@@ -100,10 +97,12 @@ TEST_F(Spine, SmallTerminalAsksForRoomAndResizeIsNoKey) {
   ASSERT_TRUE(menu_comes(tmux));
   const TermScreen full = tmux.last();
   tmux.resize(60, 20);
-  ASSERT_TRUE(comes(tmux, [](const TermScreen& s) { return s.contains("80"); },
-                    "a notice that names the size needed"));
+  ASSERT_TRUE(comes(
+      tmux, [](const TermScreen& s) { return s.contains("80"); },
+      "a notice that names the size needed"));
   tmux.resize(80, 25);
-  ASSERT_TRUE(comes(tmux, [&](const TermScreen& s) { return s == full; }, "the same screen back"));
+  ASSERT_TRUE(comes(
+      tmux, [&](const TermScreen& s) { return s == full; }, "the same screen back"));
   EXPECT_FALSE(tmux.finished());
 }
 
