@@ -34,7 +34,6 @@ char stream_buffer[64];
 // the controlling terminal by, a special file put in its place.
 std::FILE* open_image(const char* name) {
   struct stat status;
-  if (::stat(name, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
   const int descriptor = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) return nullptr;
   std::FILE* stream = nullptr;

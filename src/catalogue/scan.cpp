@@ -3,7 +3,9 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -105,39 +107,67 @@ void short_form(const char* name, char (&shown)[sizeof(listblk::ff_name)]) {
   shown[kShownColumns] = '\0';
 }
 
-void append(const char* name, long size) {
-  listblk& entry = filetrovati[i];
+// The pattern groups in the order they are listed: the four extensions, then
+// the names without one.
+constexpr int kExtensionless = static_cast<int>(std::size(kExtensions));
+
+// The group whose pattern takes `name`, or -1 when none does.
+int group_of(const char* name) {
+  const char* extension = extension_of(name);
+  if (extension == nullptr) return kExtensionless;
+  for (int group = 0; group < kExtensionless; ++group)
+    if (::strcasecmp(extension, kExtensions[group]) == 0) return group;
+  return -1;
+}
+
+// One pass over the directory fills slots of the catalogue as files come;
+// `listed` keeps the slots in catalogue order (by group, then in directory
+// order) until `arrange` moves the entries there.
+std::int16_t listed[kCapacity];
+std::uint8_t group_of_slot[kCapacity];
+
+void fill(int slot, const char* name, long size) {
+  listblk& entry = filetrovati[slot];
+  entry = listblk{};
   const std::size_t length = ::strnlen(name, sizeof entry.ff_fullname - 1);
   std::memcpy(entry.ff_fullname, name, length);
-  entry.ff_fullname[length] = '\0';
   short_form(name, entry.ff_name);
   entry.ff_fsize = size;
-  i += 1;
 }
 
-bool full() {
-  return i >= kCapacity;
+// Lists a file at the end of its group. With the catalogue full, a file of
+// an earlier group takes the place of the last one listed.
+void take(const char* name, long size, int group) {
+  int count = i;
+  if (count == kCapacity) {
+    if (group_of_slot[listed[count - 1]] <= group) return;
+    --count;
+  }
+  const int slot = count < i ? listed[count] : count;
+  fill(slot, name, size);
+  group_of_slot[slot] = static_cast<std::uint8_t>(group);
+  const auto after =
+      std::upper_bound(listed, listed + count, group,
+                       [](int wanted, std::int16_t each) { return wanted < group_of_slot[each]; });
+  std::memmove(after + 1, after, static_cast<std::size_t>(listed + count - after) * sizeof *after);
+  *after = static_cast<std::int16_t>(slot);
+  i = static_cast<std::int16_t>(count + 1);
 }
 
-// Whether a name belongs to the pass for `extension` (nullptr: no extension).
-bool matches(const char* name, const char* extension) {
-  const char* found = extension_of(name);
-  if (extension == nullptr) return found == nullptr;
-  return found != nullptr && ::strcasecmp(found, extension) == 0;
-}
-
-// One pass over the directory, in the order it lists its entries.
-void pass(DIR* stream, const char* extension) {
-  const int directory = ::dirfd(stream);
-  ::rewinddir(stream);
-  while (!full()) {
-    const dirent* entry = ::readdir(stream);
-    if (entry == nullptr) return;
-    long size = 0;
-    if (hidden(entry->d_name) || !matches(entry->d_name, extension)) continue;
-    if (!regular_file(directory, entry, size)) continue;
-    if (extension == nullptr && !accepted_without_extension(directory, entry->d_name)) continue;
-    append(entry->d_name, size);
+// Moves every entry to its place in `listed`, following each cycle once.
+void arrange() {
+  for (int start = 0; start < i; ++start) {
+    if (listed[start] == start) continue;
+    const listblk first = filetrovati[start];
+    int at = start;
+    while (listed[at] != start) {
+      const int from = listed[at];
+      filetrovati[at] = filetrovati[from];
+      listed[at] = static_cast<std::int16_t>(at);
+      at = from;
+    }
+    filetrovati[at] = first;
+    listed[at] = static_cast<std::int16_t>(at);
   }
 }
 
@@ -148,9 +178,17 @@ void trovafile() {
   i = 0;
   DIR* stream = ::opendir(".");
   if (stream == nullptr) return;
-  for (const char* extension : kExtensions) pass(stream, extension);
-  pass(stream, nullptr);
+  const int directory = ::dirfd(stream);
+  while (const dirent* entry = ::readdir(stream)) {
+    if (hidden(entry->d_name)) continue;
+    const int group = group_of(entry->d_name);
+    long size = 0;
+    if (group < 0 || !regular_file(directory, entry, size)) continue;
+    if (group == kExtensionless && !accepted_without_extension(directory, entry->d_name)) continue;
+    take(entry->d_name, size, group);
+  }
   ::closedir(stream);
+  arrange();
 }
 
 }  // namespace catalogue

@@ -215,6 +215,9 @@ class Tty final : public Terminal {
   void set_up_colours() {
     if (!has_colors()) return;
     start_color();
+    // Outside the menu's own cells (a larger terminal, the notice) the
+    // terminal keeps its own colours.
+    use_default_colors();
     colours_ = COLORS;
     const int backgrounds = 8;
     const int texts = colours_ >= 16 ? 16 : 8;
@@ -245,6 +248,15 @@ class Tty final : public Terminal {
     return {static_cast<short>(pair < COLOR_PAIRS ? pair : 0), fg >= 8 ? A_BOLD : A_NORMAL};
   }
 
+  // The text colour of a blank does not show, and clearing leaves blanks in
+  // whatever colour was current; giving each blank the colour of the cell to
+  // its left keeps ncurses from changing colours for nothing.
+  static Cell as_seen(Cell cell, const Cell& left) {
+    const bool blank = cell.code == ' ' || cell.code == 0;
+    if (blank) cell.fg = left.bg == cell.bg ? left.fg : 7;
+    return cell;
+  }
+
   wchar_t glyph_of(std::uint8_t code) const {
     if (!utf8_) return static_cast<wchar_t>(cp437_to_ascii(code));
     const wchar_t glyph = static_cast<wchar_t>(cp437_to_unicode(code));
@@ -253,8 +265,10 @@ class Tty final : public Terminal {
 
   void draw_row(const Screen& screen, int row) {
     cchar_t cells[kColumns + 1];
+    Cell left{' ', 7, 0};
     for (int column = 1; column <= kColumns; ++column) {
-      const Cell& cell = screen.at(column, row);
+      const Cell cell = as_seen(screen.at(column, row), left);
+      left = cell;
       const Look look = look_of(cell);
       const wchar_t text[2] = {glyph_of(cell.code), L'\0'};
       setcchar(&cells[column - 1], text, look.attributes, look.pair, nullptr);
@@ -344,7 +358,7 @@ void make_raw(int fd) {
 }  // namespace
 
 std::unique_ptr<Terminal> open_tty(const char*& why) {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
   tty_fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);

@@ -58,12 +58,14 @@ inline TmuxOptions menu_in(const std::string& directory, std::string_view after 
 }
 
 // Both panels are up: the list's caption, the help box and the last rows
-// of the options panel (the terminal is painted from the top down).
+// of the options panel, down to the bottom-right cell (the terminal is
+// painted from the top down).
 inline bool menu_drawn(const TermScreen& screen) {
   return screen.text(1, 8, 14) == "Run This----->" &&
          screen.text(43, 5, 20) == "W Write list of roms" &&
          screen.text(42, 17, 30) == "l Automatic Joystick emultaion" &&
-         screen.text(2, 24, 13) == "d Force NTSC ";
+         screen.text(2, 24, 13) == "d Force NTSC " &&
+         screen.at(80, 25).background() == screen.at(1, 9).background();
 }
 
 // An entry as the list panel lays it out in columns 1-34.

@@ -345,7 +345,8 @@ std::string TermScreen::row(int row) const {
 bool TermScreen::coloured(int column, int row, int length, int text_colour, int background) const {
   for (int c = column; c < column + length; ++c) {
     const TermCell& cell = at(c, row);
-    if (cell.text_colour() != text_colour || cell.background() != background) return false;
+    if (cell.background() != background) return false;
+    if (cell.glyph != " " && cell.text_colour() != text_colour) return false;
   }
   return true;
 }

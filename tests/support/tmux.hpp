@@ -70,7 +70,8 @@ class TermScreen {
   // The plain text of a row, or of `length` cells of it from `column`.
   std::string row(int row) const;
   std::string text(int column, int row, int length) const;
-  // True when `length` cells from (column, row) hold these PC colours.
+  // True when `length` cells from (column, row) show these PC colours (the
+  // text colour of a blank does not show).
   bool coloured(int column, int row, int length, int text_colour, int background) const;
   // Where `needle` first appears as plain text: row and column, or {0, 0}.
   std::array<int, 2> find(std::string_view needle) const;
