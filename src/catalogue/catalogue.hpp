@@ -11,9 +11,9 @@ inline constexpr int kCapacity = 1000;
 inline constexpr int kFullNameSize = 256;
 
 struct listblk {
-  char ff_name[13];     // the name as shown: at most 12 columns of CP437 codes
-  char ff_romname[23];  // the game title, as the probe read it
-  long ff_fsize;        // size in bytes
+  char ff_name[13];                 // the name as shown: at most 12 columns of CP437 codes
+  char ff_romname[23];              // the game title, as the probe read it
+  long ff_fsize;                    // size in bytes
   char ff_fullname[kFullNameSize];  // the name on disk, to open, launch and report
 };
 

@@ -110,7 +110,7 @@ constexpr std::array<Reverse, kReverseSize> kReverse = make_reverse();
 // The bytes that may follow each kind of lead byte: the second byte's range
 // rules out overlong forms, surrogates and characters past U+10FFFF.
 struct Utf8Lead {
-  unsigned char first, last;         // lead bytes
+  unsigned char first, last;  // lead bytes
   unsigned char second_low, second_high;
   int length;
 };
@@ -144,16 +144,20 @@ Utf8Char decode_utf8(std::string_view text) {
   return {0, -1};
 }
 
-char32_t cp437_to_unicode(std::uint8_t code) { return kGlyphs[code].unicode; }
+char32_t cp437_to_unicode(std::uint8_t code) {
+  return kGlyphs[code].unicode;
+}
 
-char cp437_to_ascii(std::uint8_t code) { return kGlyphs[code].ascii; }
+char cp437_to_ascii(std::uint8_t code) {
+  return kGlyphs[code].ascii;
+}
 
 int cp437_from_unicode(char32_t character) {
   if (character < 0x80) return static_cast<int>(character);
   const auto end = kReverse.end();
-  const auto found =
-      std::lower_bound(kReverse.begin(), end, character,
-                       [](const Reverse& entry, char32_t wanted) { return entry.unicode < wanted; });
+  const auto found = std::lower_bound(
+      kReverse.begin(), end, character,
+      [](const Reverse& entry, char32_t wanted) { return entry.unicode < wanted; });
   return found != end && found->unicode == character ? found->code : -1;
 }
 

@@ -11,8 +11,12 @@ constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint8_t kDelete = 0x7F;
 constexpr std::uint8_t kEnter = 13;
 
-Key ordinary(std::uint8_t code) { return Key{{code, 0}, 1}; }
-Key extended(std::uint8_t second) { return Key{{0, second}, 2}; }
+Key ordinary(std::uint8_t code) {
+  return Key{{code, 0}, 1};
+}
+Key extended(std::uint8_t second) {
+  return Key{{0, second}, 2};
+}
 constexpr Key kNoKey{};
 
 // ---- The PC codes -------------------------------------------------------
@@ -24,8 +28,28 @@ constexpr std::uint8_t kAltZero = 129;
 constexpr std::uint8_t kAltOneBefore = 119;  // Alt+1 is 120 ... Alt+9 is 128
 
 enum Named : std::uint8_t {
-  kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kInsert, kDel,
-  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPageUp,
+  kPageDown,
+  kInsert,
+  kDel,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
   kUnknown,
 };
 
@@ -35,12 +59,12 @@ struct Codes {
 };
 
 constexpr Codes kNamedCodes[kUnknown] = {
-    {72, 0, 0, 0},       {80, 0, 0, 0},       {75, 0, 115, 0},     {77, 0, 116, 0},
-    {71, 0, 119, 0},     {79, 0, 117, 0},     {73, 0, 132, 0},     {81, 0, 118, 0},
-    {82, 0, 0, 0},       {83, 0, 0, 0},       {59, 84, 94, 104},   {60, 85, 95, 105},
-    {61, 86, 96, 106},   {62, 87, 97, 107},   {63, 88, 98, 108},   {64, 89, 99, 109},
-    {65, 90, 100, 110},  {66, 91, 101, 111},  {67, 92, 102, 112},  {68, 93, 103, 113},
-    {133, 0, 0, 0},      {134, 0, 0, 0},
+    {72, 0, 0, 0},      {80, 0, 0, 0},      {75, 0, 115, 0},    {77, 0, 116, 0},
+    {71, 0, 119, 0},    {79, 0, 117, 0},    {73, 0, 132, 0},    {81, 0, 118, 0},
+    {82, 0, 0, 0},      {83, 0, 0, 0},      {59, 84, 94, 104},  {60, 85, 95, 105},
+    {61, 86, 96, 106},  {62, 87, 97, 107},  {63, 88, 98, 108},  {64, 89, 99, 109},
+    {65, 90, 100, 110}, {66, 91, 101, 111}, {67, 92, 102, 112}, {68, 93, 103, 113},
+    {133, 0, 0, 0},     {134, 0, 0, 0},
 };
 
 enum Modifier : unsigned { kShift = 1, kAlt = 2, kCtrl = 4 };
@@ -87,13 +111,25 @@ struct Verdict {
   Key key;
 };
 
-Verdict more() { return {Verdict::kMore, kNoKey}; }
-Verdict done(const Key& key) { return {Verdict::kDone, key}; }
-Verdict refeed() { return {Verdict::kRefeed, kNoKey}; }
+Verdict more() {
+  return {Verdict::kMore, kNoKey};
+}
+Verdict done(const Key& key) {
+  return {Verdict::kDone, key};
+}
+Verdict refeed() {
+  return {Verdict::kRefeed, kNoKey};
+}
 
-bool is_parameter(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
-bool is_intermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
-bool is_final(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+bool is_parameter(std::uint8_t byte) {
+  return byte >= 0x30 && byte <= 0x3F;
+}
+bool is_intermediate(std::uint8_t byte) {
+  return byte >= 0x20 && byte <= 0x2F;
+}
+bool is_final(std::uint8_t byte) {
+  return byte >= 0x40 && byte <= 0x7E;
+}
 
 // Up to two numeric parameters ("1;5"); anything else is not a key.
 struct Parameters {
@@ -131,17 +167,28 @@ bool read_modifiers(int parameter, unsigned& modifiers) {
 
 Named letter_key(std::uint8_t final_byte) {
   switch (final_byte) {
-    case 'A': return kUp;
-    case 'B': return kDown;
-    case 'C': return kRight;
-    case 'D': return kLeft;
-    case 'H': return kHome;
-    case 'F': return kEnd;
-    case 'P': return kF1;
-    case 'Q': return kF2;
-    case 'R': return kF3;
-    case 'S': return kF4;
-    default: return kUnknown;
+    case 'A':
+      return kUp;
+    case 'B':
+      return kDown;
+    case 'C':
+      return kRight;
+    case 'D':
+      return kLeft;
+    case 'H':
+      return kHome;
+    case 'F':
+      return kEnd;
+    case 'P':
+      return kF1;
+    case 'Q':
+      return kF2;
+    case 'R':
+      return kF3;
+    case 'S':
+      return kF4;
+    default:
+      return kUnknown;
   }
 }
 
@@ -153,12 +200,12 @@ Named rxvt_arrow(std::uint8_t final_byte) {
 // The number of the VT220 form CSI n ~.
 Named tilde_key(int number) {
   constexpr Named kByNumber[] = {
-      kUnknown, kHome, kInsert, kDel, kEnd, kPageUp, kPageDown, kHome, kEnd, kUnknown,
-      kUnknown, kF1,   kF2,     kF3,  kF4,  kF5,     kUnknown,  kF6,   kF7,  kF8,
-      kF9,      kF10,  kUnknown, kF11, kF12,
+      kUnknown, kHome,    kInsert, kDel, kEnd,     kPageUp, kPageDown, kHome,    kEnd,
+      kUnknown, kUnknown, kF1,     kF2,  kF3,      kF4,     kF5,       kUnknown, kF6,
+      kF7,      kF8,      kF9,     kF10, kUnknown, kF11,    kF12,
   };
   return number >= 0 && number < static_cast<int>(std::size(kByNumber)) ? kByNumber[number]
-                                                                         : kUnknown;
+                                                                        : kUnknown;
 }
 
 // A letter-form key (CSI A, CSI 1;5A, SS3 P, SS3 5P) with its modifiers.
@@ -273,7 +320,8 @@ Verdict after_escape(const std::uint8_t* bytes, std::size_t length, bool utf8, b
   const unsigned modifiers = alt ? unsigned{kAlt} : 0u;
   switch (bytes[0]) {
     case '[':
-      if (length >= 2 && bytes[1] == '[') return linux_function_key(bytes + 2, length - 2, modifiers);
+      if (length >= 2 && bytes[1] == '[')
+        return linux_function_key(bytes + 2, length - 2, modifiers);
       return control_sequence(bytes + 1, length - 1, modifiers, true, csi_key);
     case 'O':
       return control_sequence(bytes + 1, length - 1, modifiers, false, ss3_key);
