@@ -216,7 +216,8 @@ class Tty final : public Terminal {
     if (!has_colors()) return;
     start_color();
     // Outside the menu's own cells (a larger terminal, the notice) the
-    // terminal keeps its own colours.
+    // terminal keeps its own colours; it also makes the reset that ends
+    // every refresh shorter.
     use_default_colors();
     colours_ = COLORS;
     const int backgrounds = 8;
@@ -249,11 +250,10 @@ class Tty final : public Terminal {
   }
 
   // The text colour of a blank does not show, and clearing leaves blanks in
-  // whatever colour was current; giving each blank the colour of the cell to
-  // its left keeps ncurses from changing colours for nothing.
+  // whatever colour was current; giving each blank the text colour of the
+  // cell to its left keeps ncurses from changing colours for nothing.
   static Cell as_seen(Cell cell, const Cell& left) {
-    const bool blank = cell.code == ' ' || cell.code == 0;
-    if (blank) cell.fg = left.bg == cell.bg ? left.fg : 7;
+    if (cell.code == ' ' || cell.code == 0) cell.fg = left.fg;
     return cell;
   }
 
