@@ -30,6 +30,33 @@ constexpr char kPreset[] = "********************";
 // keeps each one to a single short read of the file.
 char stream_buffer[64];
 
+// The stream reads the image with pread at a position of its own, so that
+// seeking to a title costs no system call; one image is open at a time.
+struct Image {
+  int descriptor = -1;
+  off64_t position = 0;
+};
+Image image;
+
+ssize_t read_image(void* cookie, char* buffer, std::size_t size) {
+  Image& open = *static_cast<Image*>(cookie);
+  const ssize_t got = ::pread(open.descriptor, buffer, size, open.position);
+  if (got > 0) open.position += got;
+  return got;
+}
+
+int seek_image(void* cookie, off64_t* offset, int whence) {
+  Image& open = *static_cast<Image*>(cookie);
+  if (whence == SEEK_CUR) *offset += open.position;
+  if (whence == SEEK_END || *offset < 0) return -1;
+  open.position = *offset;
+  return 0;
+}
+
+int close_image(void* cookie) {
+  return ::close(static_cast<Image*>(cookie)->descriptor);
+}
+
 // Opens a regular file for reading without ever blocking on, or being made
 // the controlling terminal by, a special file put in its place.
 std::FILE* open_image(const char* name) {
@@ -37,8 +64,10 @@ std::FILE* open_image(const char* name) {
   const int descriptor = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) return nullptr;
   std::FILE* stream = nullptr;
-  if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode))
-    stream = ::fdopen(descriptor, "rb");
+  if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+    image = Image{descriptor, 0};
+    stream = ::fopencookie(&image, "rb", {read_image, nullptr, seek_image, close_image});
+  }
   if (stream == nullptr) {
     ::close(descriptor);
     return nullptr;
