@@ -40,6 +40,13 @@ char restore_bytes[128] = {};
 std::size_t restore_length = 0;
 volatile sig_atomic_t menu_owns_terminal = 0;
 
+// xterm sets the eighth bit for Alt unless asked to send Esc first, which
+// the key decoder cannot tell from a UTF-8 character; the mode is saved and
+// put back with xterm's own save and restore of private modes.
+constexpr char kAltSendsEscape[] = "\033[?1036s\033[?1036h";
+constexpr char kAltAsItWas[] = "\033[?1036r";
+bool xterm_alt_mode = false;
+
 void write_all(int fd, const char* bytes, std::size_t length) {
   while (length > 0) {
     const ssize_t written = ::write(fd, bytes, length);
@@ -86,20 +93,34 @@ bool has_capability(const char* capability) {
   return bytes != nullptr && bytes != reinterpret_cast<const char*>(-1);
 }
 
-void append_restore(const char* capability) {
-  const char* bytes = tigetstr(capability);
-  if (bytes == nullptr || bytes == reinterpret_cast<const char*>(-1)) return;
+void append_restore_bytes(const char* bytes) {
   const std::size_t length = std::strlen(bytes);
   if (restore_length + length >= sizeof restore_bytes) return;
   std::memcpy(restore_bytes + restore_length, bytes, length);
   restore_length += length;
 }
 
+void append_restore(const char* capability) {
+  const char* bytes = tigetstr(capability);
+  if (bytes != nullptr && bytes != reinterpret_cast<const char*>(-1)) append_restore_bytes(bytes);
+}
+
+void send(const char* bytes) {
+  write_all(tty_fd, bytes, std::strlen(bytes));
+}
+
+void take_alt_mode() {
+  if (xterm_alt_mode) send(kAltSendsEscape);
+}
+
+void give_back_alt_mode() {
+  if (xterm_alt_mode) send(kAltAsItWas);
+}
+
 // Writes a terminfo string straight to the terminal (after ncurses' own output).
 void send_capability(const char* capability) {
   const char* bytes = tigetstr(capability);
-  if (bytes == nullptr || bytes == reinterpret_cast<const char*>(-1)) return;
-  write_all(tty_fd, bytes, std::strlen(bytes));
+  if (bytes != nullptr && bytes != reinterpret_cast<const char*>(-1)) send(bytes);
 }
 
 // ---- Colours ----
@@ -181,6 +202,7 @@ class Tty final : public Terminal {
     refresh();
     send_capability("sgr0");
     send_capability("cnorm");
+    give_back_alt_mode();
     reset_shell_mode();
     menu_owns_terminal = 0;
   }
@@ -194,6 +216,7 @@ class Tty final : public Terminal {
     send_capability("smcup");
     send_capability("sgr0");
     send_capability("cnorm");
+    take_alt_mode();
     follow_size();
     clearok(curscr, TRUE);
     repaint_all_ = true;
@@ -206,6 +229,7 @@ class Tty final : public Terminal {
     released_ = true;
     menu_owns_terminal = 0;
     endwin();
+    give_back_alt_mode();
     send_capability("sgr0");
     send_capability("clear");
     ::tcsetattr(tty_fd, TCSADRAIN, &shell_modes);
@@ -405,6 +429,9 @@ std::unique_ptr<Terminal> open_tty(const char*& why) {
   append_restore("sgr0");
   append_restore("cnorm");
   append_restore("rmcup");
+  xterm_alt_mode = std::strncmp(termname(), "xterm", 5) == 0;
+  if (xterm_alt_mode) append_restore_bytes(kAltAsItWas);
+  take_alt_mode();
   menu_owns_terminal = 1;
   install_handlers();
   return std::make_unique<Tty>(curses, output, input, utf8);
