@@ -88,9 +88,10 @@ void install_handlers() {
   ::sigaction(SIGWINCH, &action, nullptr);
 }
 
-bool has_capability(const char* capability) {
+// The terminal's string for a terminfo capability, or nullptr without one.
+const char* capability_bytes(const char* capability) {
   const char* bytes = tigetstr(capability);
-  return bytes != nullptr && bytes != reinterpret_cast<const char*>(-1);
+  return bytes == reinterpret_cast<const char*>(-1) ? nullptr : bytes;
 }
 
 void append_restore_bytes(const char* bytes) {
@@ -101,8 +102,7 @@ void append_restore_bytes(const char* bytes) {
 }
 
 void append_restore(const char* capability) {
-  const char* bytes = tigetstr(capability);
-  if (bytes != nullptr && bytes != reinterpret_cast<const char*>(-1)) append_restore_bytes(bytes);
+  if (const char* bytes = capability_bytes(capability)) append_restore_bytes(bytes);
 }
 
 void send(const char* bytes) {
@@ -119,8 +119,7 @@ void give_back_alt_mode() {
 
 // Writes a terminfo string straight to the terminal (after ncurses' own output).
 void send_capability(const char* capability) {
-  const char* bytes = tigetstr(capability);
-  if (bytes != nullptr && bytes != reinterpret_cast<const char*>(-1)) send(bytes);
+  if (const char* bytes = capability_bytes(capability)) send(bytes);
 }
 
 // ---- Colours ----
@@ -155,8 +154,7 @@ class Tty final : public Terminal {
       : curses_(curses), output_(output), input_(input), decoder_(utf8) {
     utf8_ = utf8;
     for (const TerminfoKey& key : kTerminfoKeys) {
-      const char* bytes = tigetstr(key.capability);
-      if (bytes != nullptr && bytes != reinterpret_cast<const char*>(-1))
+      if (const char* bytes = capability_bytes(key.capability))
         decoder_.add_sequence(bytes, key.second_code);
     }
     set_up_colours();
@@ -410,7 +408,7 @@ std::unique_ptr<Terminal> open_tty(const char*& why) {
     return nullptr;
   }
   set_term(curses);
-  if (!has_capability("cup")) {
+  if (capability_bytes("cup") == nullptr) {
     endwin();
     delscreen(curses);
     why = "the terminal in TERM cannot move its cursor";
