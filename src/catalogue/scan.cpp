@@ -135,14 +135,17 @@ void fill(int slot, const char* name, long size) {
   entry.ff_fsize = size;
 }
 
-// Lists a file at the end of its group. With the catalogue full, a file of
-// an earlier group takes the place of the last one listed.
+// Whether a file of `group` would be listed: with the catalogue full, only
+// one of an earlier group than the last one listed is.
+bool room_for(int group) {
+  return i < kCapacity || group < group_of_slot[listed[kCapacity - 1]];
+}
+
+// Lists a file at the end of its group; with the catalogue full, it takes
+// the place of the last one listed.
 void take(const char* name, long size, int group) {
   int count = i;
-  if (count == kCapacity) {
-    if (group_of_slot[listed[count - 1]] <= group) return;
-    --count;
-  }
+  if (count == kCapacity) --count;
   const int slot = count < i ? listed[count] : count;
   fill(slot, name, size);
   group_of_slot[slot] = static_cast<std::uint8_t>(group);
@@ -183,7 +186,8 @@ void trovafile() {
     if (hidden(entry->d_name)) continue;
     const int group = group_of(entry->d_name);
     long size = 0;
-    if (group < 0 || !regular_file(directory, entry, size)) continue;
+    // A huge folder costs a stat only for the files that could be listed.
+    if (group < 0 || !room_for(group) || !regular_file(directory, entry, size)) continue;
     if (group == kExtensionless && !accepted_without_extension(directory, entry->d_name)) continue;
     take(entry->d_name, size, group);
   }

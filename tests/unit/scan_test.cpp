@@ -226,4 +226,20 @@ TEST(Scan, StopsQuietlyAtOneThousandEntries) {
   EXPECT_EQ(catalogue::i, catalogue::kCapacity);
 }
 
+// The thousand are the first of the catalogue's order, wherever the
+// directory keeps the files of the earlier patterns.
+TEST(Scan, KeepsTheEarlierPatternsWhenMoreThanAThousandQualify) {
+  TempDir dir;
+  std::vector<std::string> groups[3];
+  for (int k = 0; k < catalogue::kCapacity + 20; ++k) {
+    const int group = k % 50 == 7 ? 0 : k % 50 == 31 ? 1 : 2;
+    static constexpr const char* kExtensions[] = {".1", ".fig", ".sfc"};
+    groups[group].push_back("rom" + std::to_string(k) + kExtensions[group]);
+    write_file(dir / groups[group].back(), "");
+  }
+  std::vector<std::string> first = expected_catalogue(dir, {groups[0], groups[1], groups[2]});
+  first.resize(catalogue::kCapacity);
+  EXPECT_EQ(scanned(dir), first);
+}
+
 }  // namespace
