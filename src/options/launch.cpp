@@ -81,14 +81,15 @@ const char* selected_name() {
 // itself stays as it was built.
 char switch_words[kOpstringSize];
 
+char emulator[] = "snes9x";
+
 // What the emulator is given: its name, each switch word, then the file.
-process::Arguments emulator_arguments() {
-  static char emulator[] = "snes9x";
+process::Arguments emulator_arguments(const char* name) {
   process::Arguments arguments;
   arguments.add(emulator);
   std::memcpy(switch_words, opstring, sizeof switch_words);
   arguments.add_words(switch_words);
-  if (const char* name = selected_name()) arguments.add(const_cast<char*>(name));
+  if (name != nullptr) arguments.add(const_cast<char*>(name));
   return arguments;
 }
 
@@ -108,11 +109,11 @@ void lanciaemulatore() {
 
   attivaopzioni();
   const char* name = selected_name();
-  std::snprintf(snes, sizeof snes, "snes9x %s%s", opstring, name != nullptr ? name : "");
+  std::snprintf(snes, sizeof snes, "%s %s%s", emulator, opstring, name != nullptr ? name : "");
 
   // The line above is for people to read; the emulator gets its words as
   // separate arguments, so no character of a file name is ever interpreted.
-  const process::Arguments arguments = emulator_arguments();
+  const process::Arguments arguments = emulator_arguments(name);
   std::fflush(stdout);
   console::hand_over();
   process::run_and_wait(arguments);
