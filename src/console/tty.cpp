@@ -151,8 +151,7 @@ constexpr TerminfoKey kTerminfoKeys[] = {
 class Tty final : public Terminal {
  public:
   Tty(SCREEN* curses, FILE* output, FILE* input, bool utf8)
-      : curses_(curses), output_(output), input_(input), decoder_(utf8) {
-    utf8_ = utf8;
+      : curses_(curses), output_(output), input_(input), decoder_(utf8), utf8_(utf8) {
     for (const TerminfoKey& key : kTerminfoKeys) {
       if (const char* bytes = capability_bytes(key.capability))
         decoder_.add_sequence(bytes, key.second_code);
@@ -355,7 +354,7 @@ class Tty final : public Terminal {
   FILE* output_;
   FILE* input_;
   KeyDecoder decoder_;
-  bool utf8_ = false;
+  bool utf8_;
   int colours_ = 0;
   bool too_small_ = false;
   bool repaint_all_ = true;
